@@ -1,5 +1,7 @@
 #include "sources/TSourcesFile.h"
 
+#include "base/AddressText.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,7 +65,11 @@ TEST_F(SourcesFileTest, BrokenFilesNameFileLineAndKey) {
       {"brave-without-key.ini", " line 2: [search] engine = brave needs brave-key"},
       {"openpagerank-without-key.ini", " line 2: [authority] source = openpagerank needs openpagerank-key"},
       {"bad-proxy.ini", " line 2: [network] proxy must be none or proxy addresses"},
+      {"proxy-with-password.ini",
+       " line 2: [network] proxy must be none or proxy addresses such as http://127.0.0.1:3128 or socks5h://host:1080, "
+       "not 'gopher://old.example:70'"},
       {"control-in-user-agent.ini", " line 2: [network] user-agent must be printable ASCII"},
+      {"bad-private-addresses.ini", " line 2: [network] private-addresses must be deny or allow, not 'yes'"},
   };
   for (const auto& c : cases) {
     const std::string path = DataFile(c.File);
@@ -78,7 +84,8 @@ TEST_F(SourcesFileTest, BrokenFilesNameFileLineAndKey) {
 
 TEST_F(SourcesFileTest, CompleteFileSetsEveryField) {
   ::setenv("HOME", "/home/tester", 1);
-  const TSources s = TSourcesFile::Read(DataFile("complete.ini"), true);
+  // Parsed, not read: the CA file it names is on no test machine.
+  const TSources s = TSourcesFile::Parse(ReadAll(DataFile("complete.ini")), "complete.ini");
   EXPECT_EQ(s.Engine, TSearchEngine::Searxng);
   EXPECT_EQ(s.SearxngUrl, "http://127.0.0.1:8888/");
   EXPECT_EQ(s.BraveUrl, "https://brave.example/res/v1/web/search");
@@ -98,6 +105,7 @@ TEST_F(SourcesFileTest, CompleteFileSetsEveryField) {
   EXPECT_EQ(s.Network.Proxies, (std::vector<std::string>{"http://127.0.0.1:3128", "socks5h://10.0.0.1:1080"}));
   EXPECT_EQ(s.Network.CaFile, "/etc/halvane/ca.pem");
   EXPECT_FALSE(s.Network.ObeyRobots);
+  EXPECT_TRUE(s.Network.AllowPrivateAddresses);
   EXPECT_EQ(s.Network.UserAgent, "Halvane-test/1.0 (+checks blog pages)");
   EXPECT_TRUE(s.LiveMode());
 }
@@ -120,6 +128,7 @@ TEST_F(SourcesFileTest, DefaultsFollowTheXdgFoldersAndAMissingFile) {
   EXPECT_EQ(s.TrancoFile, "/home/tester/.local/share/halvane/tranco.csv");
   EXPECT_EQ(s.Network.Parallel, 4);
   EXPECT_TRUE(s.Network.ObeyRobots);
+  EXPECT_FALSE(s.Network.AllowPrivateAddresses);
   EXPECT_THROW(TSourcesFile::Read(missing, true), TSourcesFileError);
 }
 
@@ -130,6 +139,69 @@ TEST_F(SourcesFileTest, RefusesWhatIsNoSourcesFile) {
   EXPECT_THROW(TSourcesFile::Read(fifo, false), TSourcesFileError);  // refused, not opened (no hang)
   const std::string big = WriteText("big.ini", std::string(TSourcesFile::kMaxFileBytes + 1, ';'));
   EXPECT_THROW(TSourcesFile::Read(big, false), TSourcesFileError);
+}
+
+TEST_F(SourcesFileTest, SearchDeadlineIsReadWrittenAndBounded) {
+  EXPECT_EQ(TSourcesFile::Defaults().SearchDeadlineSeconds, 600);
+  EXPECT_EQ(TSourcesFile::Parse("[search]\ndeadline = 90\n", "x.ini").SearchDeadlineSeconds, 90);
+  for (const char* bad : {"5", "86401", "ten", "-1"}) {
+    try {
+      TSourcesFile::Parse(std::string("[search]\n\ndeadline = ") + bad + "\n", "x.ini");
+      ADD_FAILURE() << bad << " was accepted";
+    } catch (const TSourcesFileError& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("x.ini line 3: [search] deadline must be 10 to 86400, not '") + bad + "'");
+    }
+  }
+  TSources s = TSourcesFile::Defaults();
+  EXPECT_EQ(TSourcesFile::Render("", s).find("deadline"), std::string::npos);
+  s.SearchDeadlineSeconds = 1200;
+  EXPECT_EQ(TSourcesFile::Render("", s), "[search]\ndeadline = 1200\n");
+}
+
+TEST_F(SourcesFileTest, MessagesNeverShowAPassword) {
+  const struct {
+    const char* Text;
+    const char* Message;
+  } cases[] = {
+      {"[network]\nproxy = http://alice:S3cr3t@127.0.0.1:3128, gopher://bob:Pa55@old.example:70/x\n",
+       "x.ini line 2: [network] proxy must be none or proxy addresses such as http://127.0.0.1:3128 or "
+       "socks5h://host:1080, not 'gopher://old.example:70/x'"},
+      {"[search]\nsearxng-url = ftp://carol:Hidden@searx.example/\n",
+       "x.ini line 2: [search] searxng-url must be an http:// or https:// address, not 'ftp://searx.example/'"},
+      {"[authority]\nopenpagerank-url = https://dave:Secret@opr.example/#frag\n",
+       "x.ini line 2: [authority] openpagerank-url must not hold a fragment (#), not 'https://opr.example/#frag'"},
+  };
+  for (const auto& c : cases) {
+    try {
+      TSourcesFile::Parse(c.Text, "x.ini");
+      ADD_FAILURE() << c.Text << " was accepted";
+    } catch (const TSourcesFileError& e) {
+      EXPECT_EQ(std::string(e.what()), c.Message);
+    }
+  }
+  EXPECT_EQ(WithoutUserInfo("socks5h://u:p@w@h:1/a@b?c@d"), "socks5h://h:1/a@b?c@d");
+  EXPECT_EQ(WithoutUserInfo("http://h/x@y"), "http://h/x@y");
+}
+
+TEST_F(SourcesFileTest, TheCaFileIsCheckedWhenTheFileIsRead) {
+  const std::string ca = WriteText("ca.pem", "-----BEGIN CERTIFICATE-----\n");
+  const std::string good = WriteText("good.ini", "[network]\nca-file = " + ca + "\n");
+  EXPECT_EQ(TSourcesFile::Read(good, true).Network.CaFile, ca);
+
+  const std::string fifo = (FFolder / "ca.fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = WriteText("big.pem", "");
+  fs::resize_file(big, TSourcesFile::kMaxCaFileBytes + 1);
+  for (const std::string& bad : {fifo, big, FFolder.string(), (FFolder / "missing.pem").string()}) {
+    const std::string ini = WriteText("bad.ini", "# CA\n[network]\nparallel = 2\nca-file = " + bad + "\n");
+    try {
+      TSourcesFile::Read(ini, true);  // a FIFO would hang it: refused, not opened
+      ADD_FAILURE() << bad << " was accepted";
+    } catch (const TSourcesFileError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind(ini + " line 4: [network] ca-file " + bad, 0), 0u) << message;
+    }
+  }
 }
 
 TEST_F(SourcesFileTest, ValuesAreReadWithoutRegardToCaseAndCrLf) {
