@@ -165,6 +165,37 @@ TEST(LiveClientRedirectTest, AKeyNeverLeavesItsOrigin) {
   EXPECT_EQ(Get(client, api.Url("/search")).Body, "thanks");  // without a key any redirect is followed
 }
 
+// A proxy's password goes to the proxy with every hop, whatever site the
+// hop is on; it is no key of the site's, so a page behind such a proxy
+// follows its redirects to other sites as any page does.
+TEST(LiveClientRedirectTest, APasswordOfTheProxyDoesNotStopRedirectsToOtherSites) {
+  TTestServer blog("127.0.0.2"), moved("127.0.0.3"), proxy("127.0.0.1");
+  RedirectFrom(blog, "/post", moved.Url("/post"), 301);
+  moved.Routes().Get("/post", [](const httplib::Request&, httplib::Response& res) { res.set_content("post", "text/plain"); });
+  std::atomic<int> authorised{0};
+  proxy.Routes().Get(".*", [&authorised](const httplib::Request& req, httplib::Response& res) {
+    if (req.has_header("Proxy-Authorization")) ++authorised;
+    const std::string& target = req.target;
+    const auto slash = target.find('/', target.find("://") + 3);
+    httplib::Client origin(target.substr(0, slash));
+    if (auto answer = origin.Get(target.substr(slash))) {
+      res.status = answer->status;
+      if (answer->has_header("Location")) res.set_header("Location", answer->get_header_value("Location"));
+      res.set_content(answer->body, "text/plain");
+    } else {
+      res.status = 502;
+    }
+  });
+  TNetworkSettings settings = QuickSettings();
+  settings.Proxies = {"http://alice:S3cr3t@127.0.0.1:" + std::to_string(proxy.Port())};
+  TLiveClient client(settings);
+  const TLiveResponse r = Fetch(client, Page(blog.Url("/post")));
+  ASSERT_TRUE(r.Succeeded()) << r.Message;
+  EXPECT_EQ(r.Body, "post");
+  EXPECT_EQ(r.FinalUrl, moved.Url("/post"));
+  EXPECT_GE(authorised.load(), 2);  // both hops went through the proxy, password and all
+}
+
 TEST(LiveClientRedirectTest, NoPasswordInMessages) {
   int deadPort = 0;
   {
