@@ -158,6 +158,33 @@ TEST_F(SourcesFileTest, SearchDeadlineIsReadWrittenAndBounded) {
   EXPECT_EQ(TSourcesFile::Render("", s), "[search]\ndeadline = 1200\n");
 }
 
+TEST_F(SourcesFileTest, TheStoreIsOnByDefaultAndNamedByPathOrAddress) {
+  EXPECT_EQ(TSourcesFile::Defaults().Store, TSources::TStoreChoice{});
+  EXPECT_TRUE(TSourcesFile::Defaults().Store.Use);
+  const TSources s = TSourcesFile::Parse(
+      "[store]\nuse = No\npath = /data/links.db\nurl = postgresql://team:S3cret@db.example/halvane\n", "x.ini");
+  EXPECT_FALSE(s.Store.Use);
+  EXPECT_EQ(s.Store.Path, "/data/links.db");
+  EXPECT_EQ(s.Store.Url, "postgresql://team:S3cret@db.example/halvane");
+  EXPECT_EQ(TSourcesFile::Parse(TSourcesFile::Render("", s), "x.ini").Store, s.Store);
+  const struct {
+    const char* Text;
+    const char* Message;
+  } cases[] = {
+      {"[store]\nuse = maybe\n", "x.ini line 2: [store] use must be yes or no, not 'maybe'"},
+      // The address may hold a password: the message does not repeat it.
+      {"[store]\nurl = mysql://team:S3cret@db.example/\n", "x.ini line 2: [store] url must be none or a postgresql:// address"},
+  };
+  for (const auto& c : cases) {
+    try {
+      TSourcesFile::Parse(c.Text, "x.ini");
+      ADD_FAILURE() << c.Text << " was accepted";
+    } catch (const TSourcesFileError& e) {
+      EXPECT_EQ(std::string(e.what()), c.Message);
+    }
+  }
+}
+
 TEST_F(SourcesFileTest, MessagesNeverShowAPassword) {
   const struct {
     const char* Text;
